@@ -1,0 +1,144 @@
+// nrw on a PostgreSQL server: demo-db loads the demo there, and every module's report comes out
+// byte for byte as on the SQLite demo of the same year. Connection failures are failed runs that
+// say what failed and never show the password.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "nrw_driver.h"
+#include "nrwhost/database.h"
+#include "support/fixture_db.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using cli_test::Nrw;
+using cli_test::Outcome;
+
+class CliPostgreSQL : public ::testing::Test {
+ protected:
+  // Both demos once per process: the file, and the server in a schema of its own that the
+  // conninfo's search_path names.
+  static void SetUpTestSuite() {
+    if (!support::Available(support::Backend::kPostgreSQL)) return;
+    dir_ = std::make_unique<support::TempDir>();
+    schema_ = fmt::format("nrw_cli_{}", getpid());
+    admin_ = nrw::OpenPostgreSQL(support::TestServer());
+    admin_->ExecuteScript("CREATE SCHEMA " + schema_);
+    server_ = support::TestServer() + " options='-csearch_path=" + schema_ + "'";
+    ASSERT_EQ(Nrw({"demo-db", File(), "--ano", "2023"}).status, 0);
+    const Outcome demo = Nrw({"demo-db", server_, "--ano", "2023"});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+  }
+  static void TearDownTestSuite() {
+    if (admin_) admin_->ExecuteScript("DROP SCHEMA " + schema_ + " CASCADE");
+    admin_.reset();
+    dir_.reset();
+  }
+  void SetUp() override {
+    if (!support::Available(support::Backend::kPostgreSQL)) {
+      GTEST_SKIP() << "NRW_TEST_PG não definido: sem servidor PostgreSQL para esta execução";
+    }
+  }
+  static std::string File() { return dir_->File("demo.db"); }
+
+  static std::unique_ptr<support::TempDir> dir_;
+  static std::unique_ptr<nrw::TnConnection> admin_;
+  static std::string schema_;
+  static std::string server_;
+};
+
+std::unique_ptr<support::TempDir> CliPostgreSQL::dir_;
+std::unique_ptr<nrw::TnConnection> CliPostgreSQL::admin_;
+std::string CliPostgreSQL::schema_;
+std::string CliPostgreSQL::server_;
+
+TEST_F(CliPostgreSQL, EveryModulePrintsTheSameDocumentOnBothDatabases) {
+  struct Case {
+    const char* module;
+    std::vector<std::string> params;
+  };
+  const Case cases[] = {
+      {"RptIncomeStatement", {"pAnoBase1=01/01/2023"}},
+      {"RptCompanyPayeeStatement", {"pAnoBase1=01/01/2023", "pDispensarAss=1"}},
+      {"RptStatementRoster", {"pAnoBase=01/01/2023"}},
+      {"RptWithholdingReview", {"pAnoBase=01/01/2023"}},
+      {"RptPayerRoster", {"pAnoBase=01/01/2023"}},
+      {"RptPayrollTotals", {"pCompet=01/03/2023"}},
+      {"RptPayrollTotalsWide", {"pCompetInicial=01/01/2023", "pCompetFinal=31/12/2023"}},
+      {"RptStateGuideB", {"pAnoBase=01/01/2023"}},
+  };
+  for (const Case& c : cases) {
+    std::string outputs[2];
+    for (int i = 0; i < 2; ++i) {
+      outputs[i] = dir_->File(fmt::format("{}_{}.txt", c.module, i));
+      std::vector<std::string> args = {"run",   c.module,  "--db", i == 0 ? File() : server_,
+                                       "--out", outputs[i]};
+      for (const std::string& param : c.params) args.insert(args.end(), {"-p", param});
+      const Outcome run = Nrw(args);
+      ASSERT_EQ(run.status, 0) << c.module << (i == 0 ? " (SQLite)\n" : " (PostgreSQL)\n")
+                               << run.err;
+    }
+    const std::string sqlite = support::ReadFile(outputs[0]);
+    EXPECT_FALSE(sqlite.empty()) << c.module;
+    EXPECT_TRUE(sqlite == support::ReadFile(outputs[1])) << c.module << " difere";
+  }
+}
+
+// A report only reads: a statement that would write fails on the command's read-only session.
+TEST_F(CliPostgreSQL, ReportRunsOnlyRead) {
+  const std::string layout = dir_->File("RptIncomeStatement.json");
+  std::ifstream in(std::string(NRW_SOURCE_DIR) + "/layouts/RptIncomeStatement.json");
+  nlohmann::json json = nlohmann::json::parse(in);
+  json["dataset"]["sql"] = "delete from DIRFREG2 D where 1 = 1 {filtros} returning D.CODIGOEMPRESA";
+  std::ofstream(layout) << json.dump();
+  const Outcome run = Nrw({"--layouts", dir_->Path().string(), "run", "RptIncomeStatement", "--db",
+                           server_, "-p", "pAnoBase1=01/01/2023"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("somente para leitura"), std::string::npos) << run.err;
+}
+
+TEST_F(CliPostgreSQL, DemoDbKeepsALoadedDatabaseUnlessForced) {
+  const Outcome again = Nrw({"demo-db", server_, "--ano", "2023"});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(again.err.find("já contém as tabelas do sistema (use --force"), std::string::npos)
+      << again.err;
+  const Outcome forced = Nrw({"demo-db", server_, "--ano", "2022", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  const Outcome run =
+      Nrw({"run", "RptWithholdingReview", "--db", server_, "-p", "pAnoBase=01/01/2021"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("2021"), std::string::npos) << "the year before the new base year";
+}
+
+// Needs no server: nothing listens on port 1.
+TEST(CliPostgreSQLFailures, AFailedConnectionIsAFailedRunWithoutThePassword) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* in_err;
+  };
+  const Case cases[] = {
+      {{"run", "RptIncomeStatement", "--db", "host=127.0.0.1 port=1 dbname=escritorio"},
+       "a conexão foi recusada"},
+      {{"run", "RptIncomeStatement", "--db", "postgresql://nrw:segredo123@127.0.0.1:1/x"},
+       "PGPASSWORD"},
+      {{"demo-db", "postgresql://nrw:segredo123@127.0.0.1:1/x"}, "PGPASSWORD"},
+      {{"panel", "RptIncomeStatement", "--db", "host=127.0.0.1 port=1 password=segredo123"},
+       "PGPASSWORD"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Nrw(c.args);
+    EXPECT_EQ(outcome.status, 1) << c.args[3 % c.args.size()] << "\n" << outcome.err;
+    EXPECT_NE(outcome.err.find(c.in_err), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("segredo123"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out.find("segredo123"), std::string::npos) << outcome.out;
+  }
+}
+
+}  // namespace
