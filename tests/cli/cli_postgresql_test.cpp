@@ -117,24 +117,28 @@ TEST_F(CliPostgreSQL, DemoDbKeepsALoadedDatabaseUnlessForced) {
   EXPECT_NE(run.out.find("2021"), std::string::npos) << "the year before the new base year";
 }
 
-// Needs no server: nothing listens on port 1.
+// Needs no server: nothing listens on port 1. A password in the text is a usage error.
 TEST(CliPostgreSQLFailures, AFailedConnectionIsAFailedRunWithoutThePassword) {
   struct Case {
     std::vector<std::string> args;
+    int status;
     const char* in_err;
   };
   const Case cases[] = {
       {{"run", "RptIncomeStatement", "--db", "host=127.0.0.1 port=1 dbname=escritorio"},
+       1,
        "a conexão foi recusada"},
       {{"run", "RptIncomeStatement", "--db", "postgresql://nrw:segredo123@127.0.0.1:1/x"},
+       2,
        "PGPASSWORD"},
-      {{"demo-db", "postgresql://nrw:segredo123@127.0.0.1:1/x"}, "PGPASSWORD"},
+      {{"demo-db", "postgresql://nrw:segredo123@127.0.0.1:1/x"}, 2, "PGPASSWORD"},
       {{"panel", "RptIncomeStatement", "--db", "host=127.0.0.1 port=1 password=segredo123"},
+       2,
        "PGPASSWORD"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Nrw(c.args);
-    EXPECT_EQ(outcome.status, 1) << c.args[3 % c.args.size()] << "\n" << outcome.err;
+    EXPECT_EQ(outcome.status, c.status) << c.args[3 % c.args.size()] << "\n" << outcome.err;
     EXPECT_NE(outcome.err.find(c.in_err), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("segredo123"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out.find("segredo123"), std::string::npos) << outcome.out;
