@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -91,17 +92,107 @@ TEST_F(CliPostgreSQL, EveryModulePrintsTheSameDocumentOnBothDatabases) {
   }
 }
 
-// A report only reads: a statement that would write fails on the command's read-only session.
+// A report only reads: what is no query is refused before it is sent, naming the layout; a change
+// hidden in a query fails in the command's read-only transaction.
 TEST_F(CliPostgreSQL, ReportRunsOnlyRead) {
-  const std::string layout = dir_->File("RptIncomeStatement.json");
-  std::ifstream in(std::string(NRW_SOURCE_DIR) + "/layouts/RptIncomeStatement.json");
+  struct Case {
+    const char* name;
+    std::string sql;
+    const char* in_err;
+  };
+  const std::string copy = dir_->File("copia.csv");
+  const Case cases[] = {
+      {"a change", "delete from DIRFREG2 D where 1 = 1 {filtros} returning D.CODIGOEMPRESA",
+       "O layout RptIncomeStatement.json pediu ao banco de dados uma instrução que não é uma "
+       "consulta (DELETE)"},
+      {"a table copied to a file of the server",
+       "copy (select * from DIRFREG2 D where 1 = 1 {filtros}) to '" + copy + "'", "(COPY)"},
+      {"a block of code", "do $$ begin perform 1; end $$ {filtros}", "(DO)"},
+      {"a file written by a function",
+       "select lo_export(1, '" + copy + "') as CodigoEmpresa from DIRFREG2 D where 1 = 1 {filtros}",
+       "(lo_export)"},
+      {"a change inside a query",
+       "with x as (delete from DIRFREG2 D where 1 = 1 {filtros} returning D.CODIGOEMPRESA) "
+       "select * from x",
+       "somente para leitura"},
+  };
+  const std::string before = nrw::OpenPostgreSQL(server_)
+                                 ->Prepare("select count(*) from DIRFREG2")
+                                 ->Open({})
+                                 ->Fields(0)
+                                 .AsString();
+  for (const Case& c : cases) {
+    std::ifstream in(std::string(NRW_SOURCE_DIR) + "/layouts/RptIncomeStatement.json");
+    nlohmann::json json = nlohmann::json::parse(in);
+    json["dataset"]["sql"] = c.sql;
+    std::ofstream(dir_->File("RptIncomeStatement.json")) << json.dump();
+    const Outcome run = Nrw({"--layouts", dir_->Path().string(), "run", "RptIncomeStatement",
+                             "--db", server_, "-p", "pAnoBase1=01/01/2023"});
+    EXPECT_EQ(run.status, 1) << c.name << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.in_err), std::string::npos) << c.name << "\n" << run.err;
+    EXPECT_FALSE(std::filesystem::exists(copy)) << c.name;
+  }
+  EXPECT_EQ(nrw::OpenPostgreSQL(server_)
+                ->Prepare("select count(*) from DIRFREG2")
+                ->Open({})
+                ->Fields(0)
+                .AsString(),
+            before);
+}
+
+// The server's refusals and the time limit said in Portuguese on one line; the server's own words
+// only under --verbose.
+TEST_F(CliPostgreSQL, TheServersRefusalsAreSaidInPortuguese) {
+  const std::string role = schema_ + "_leitor";
+  admin_->ExecuteScript("CREATE ROLE " + role + " LOGIN; GRANT USAGE ON SCHEMA " + schema_ +
+                        " TO " + role);
+  std::ifstream in(std::string(NRW_SOURCE_DIR) + "/layouts/RptPayerRoster.json");
   nlohmann::json json = nlohmann::json::parse(in);
-  json["dataset"]["sql"] = "delete from DIRFREG2 D where 1 = 1 {filtros} returning D.CODIGOEMPRESA";
-  std::ofstream(layout) << json.dump();
-  const Outcome run = Nrw({"--layouts", dir_->Path().string(), "run", "RptIncomeStatement", "--db",
-                           server_, "-p", "pAnoBase1=01/01/2023"});
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("somente para leitura"), std::string::npos) << run.err;
+  json["dataset"]["sql"] = "select extract(year from :pAnoBase) as ANOBASE from pg_sleep(30)";
+  std::filesystem::create_directories(dir_->File("lento"));
+  std::ofstream(dir_->File("lento/RptPayerRoster.json")) << json.dump();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* in_err;
+    const char* in_verbose;
+  };
+  const Case cases[] = {
+      {"a role without rights on the tables",
+       {"run", "RptWithholdingReview", "--db", server_ + " user=" + role},
+       1,
+       "Erro no banco de dados: o usuário do banco não tem permissão",
+       "permission denied"},
+      {"a role that does not exist",
+       {"run", "RptWithholdingReview", "--db", server_ + " user=ninguem_" + schema_},
+       1,
+       "recusou o acesso do usuário 'ninguem_",
+       "does not exist"},
+      {"an option libpq does not know",
+       {"run", "RptWithholdingReview", "--db", "postgresql://127.0.0.1/nrw?nao_existe=1"},
+       2,
+       "Endereço de banco PostgreSQL inválido",
+       "nao_existe"},
+      {"a statement past the time limit",
+       {"--layouts", dir_->File("lento"), "run", "RptPayerRoster", "--db", server_,
+        "--tempo-limite", "2"},
+       1,
+       "A execução passou do tempo limite de 2s (--tempo-limite) e foi interrompida.",
+       ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome plain = Nrw(c.args);
+    EXPECT_EQ(plain.status, c.status) << c.name << "\n" << plain.err;
+    EXPECT_NE(plain.err.find(c.in_err), std::string::npos) << c.name << "\n" << plain.err;
+    EXPECT_EQ(plain.err.find(c.in_verbose), *c.in_verbose ? std::string::npos : 0) << c.name << "\n"
+                                                                                   << plain.err;
+    std::vector<std::string> verbose = c.args;
+    verbose.insert(verbose.begin(), "--verbose");
+    const Outcome detailed = Nrw(verbose);
+    EXPECT_NE(detailed.err.find(c.in_verbose), std::string::npos) << c.name << "\n" << detailed.err;
+  }
+  admin_->ExecuteScript("DROP OWNED BY " + role + "; DROP ROLE " + role);
 }
 
 TEST_F(CliPostgreSQL, DemoDbKeepsALoadedDatabaseUnlessForced) {
@@ -117,24 +208,28 @@ TEST_F(CliPostgreSQL, DemoDbKeepsALoadedDatabaseUnlessForced) {
   EXPECT_NE(run.out.find("2021"), std::string::npos) << "the year before the new base year";
 }
 
-// Needs no server: nothing listens on port 1.
+// Needs no server: nothing listens on port 1. A password in the text is a usage error.
 TEST(CliPostgreSQLFailures, AFailedConnectionIsAFailedRunWithoutThePassword) {
   struct Case {
     std::vector<std::string> args;
+    int status;
     const char* in_err;
   };
   const Case cases[] = {
       {{"run", "RptIncomeStatement", "--db", "host=127.0.0.1 port=1 dbname=escritorio"},
+       1,
        "a conexão foi recusada"},
       {{"run", "RptIncomeStatement", "--db", "postgresql://nrw:segredo123@127.0.0.1:1/x"},
+       2,
        "PGPASSWORD"},
-      {{"demo-db", "postgresql://nrw:segredo123@127.0.0.1:1/x"}, "PGPASSWORD"},
+      {{"demo-db", "postgresql://nrw:segredo123@127.0.0.1:1/x"}, 2, "PGPASSWORD"},
       {{"panel", "RptIncomeStatement", "--db", "host=127.0.0.1 port=1 password=segredo123"},
+       2,
        "PGPASSWORD"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Nrw(c.args);
-    EXPECT_EQ(outcome.status, 1) << c.args[3 % c.args.size()] << "\n" << outcome.err;
+    EXPECT_EQ(outcome.status, c.status) << c.args[3 % c.args.size()] << "\n" << outcome.err;
     EXPECT_NE(outcome.err.find(c.in_err), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("segredo123"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out.find("segredo123"), std::string::npos) << outcome.out;
